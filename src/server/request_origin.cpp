@@ -1,31 +1,15 @@
 #include "server/request_origin.h"
 
-#include <algorithm>
-#include <cctype>
-
-#include <boost/asio/ip/address.hpp>
+#include "platform/ascii_text.h"
 
 namespace {
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 // The first comma-separated entry of an X-Forwarded-* header, else the Forwarded parameter.
 std::string gatewayValue(const Request& req, std::string_view xHeader, std::string_view param) {
     if (!req.fromTrustedGateway) return {};
     std::string x = req.headerValue(xHeader);
     if (!x.empty()) {
-        std::string_view first = trimBlanks(std::string_view(x).substr(0, x.find(',')));
+        std::string_view first = trimSpace(std::string_view(x).substr(0, x.find(',')));
         if (!first.empty()) return std::string(first);
     }
     std::string forwarded = req.headerValue("Forwarded");
@@ -54,13 +38,13 @@ std::optional<std::string_view> splitHostPort(std::string_view text) {
 }  // namespace
 
 std::string forwardedParam(std::string_view headerValue, std::string_view key) {
-    std::string prefix = lower(key) + "=";
+    std::string prefix = toLowerASCII(key) + "=";
     std::string_view rest = headerValue;
     while (true) {
         size_t cut = rest.find_first_of(",;");
-        std::string_view piece = trimBlanks(rest.substr(0, cut));
-        if (lower(piece.substr(0, prefix.size())) == prefix && piece.size() >= prefix.size()) {
-            std::string_view value = trimBlanks(piece.substr(prefix.size()));
+        std::string_view piece = trimSpace(rest.substr(0, cut));
+        if (toLowerASCII(piece.substr(0, prefix.size())) == prefix && piece.size() >= prefix.size()) {
+            std::string_view value = trimSpace(piece.substr(prefix.size()));
             while (!value.empty() && value.front() == '"') value.remove_prefix(1);
             while (!value.empty() && value.back() == '"') value.remove_suffix(1);
             return std::string(value);
@@ -91,10 +75,10 @@ std::string baseURL(const Request& req) {
 std::string requestHost(const Request& req) {
     std::string raw = forwardedHost(req);
     if (raw.empty()) raw = req.headerValue("Host");
-    std::string_view text = trimBlanks(raw);
+    std::string_view text = trimSpace(raw);
     if (text.empty()) return {};
-    if (auto host = splitHostPort(text)) return lower(*host);
-    return lower(text.substr(0, text.find(':')));
+    if (auto host = splitHostPort(text)) return toLowerASCII(*host);
+    return toLowerASCII(text.substr(0, text.find(':')));
 }
 
 bool isMorlaRequest(const Request& req, std::string_view platformDomain) {

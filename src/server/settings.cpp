@@ -1,5 +1,6 @@
 #include "server/settings.h"
 
+#include "platform/ascii_text.h"
 #include "platform/clean_path.h"
 
 #include <charconv>
@@ -9,15 +10,9 @@
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return std::string(s);
-}
-
 std::string envOr(const char* name, std::string_view fallback) {
     const char* value = std::getenv(name);
-    std::string text = value ? trimmed(value) : std::string();
+    std::string text(value ? trimSpace(value) : std::string_view());
     return text.empty() ? std::string(fallback) : text;
 }
 

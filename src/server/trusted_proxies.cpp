@@ -2,15 +2,11 @@
 
 #include <charconv>
 
+#include "platform/ascii_text.h"
+
 namespace ip = boost::asio::ip;
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 // IPv4-mapped IPv6 peers ("::ffff:10.0.0.1") are matched as the IPv4 address they carry.
 ip::address unmapped(const ip::address& a) {
@@ -38,7 +34,7 @@ std::optional<TrustedProxies> TrustedProxies::parse(std::string_view list, std::
     TrustedProxies proxies;
     while (!list.empty()) {
         size_t comma = list.find(',');
-        std::string_view entry = trim(list.substr(0, comma));
+        std::string_view entry = trimSpace(list.substr(0, comma));
         list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
         if (entry.empty()) continue;
         size_t slash = entry.find('/');

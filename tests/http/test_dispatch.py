@@ -4,13 +4,13 @@ import pytest
 
 
 @pytest.mark.parametrize("path, location", [
-    ("/s", "/s/"),
     ("/static", "/static/"),
-    ("/s?x=1", "/s/?x=1"),
+    ("/static?x=1", "/static/?x=1"),
     ("/static/../open", "/open"),
     ("//static//style.css", "/static/style.css"),
     ("/static/./style.css?v=2", "/static/style.css?v=2"),
-    ("/a/b/../../s/", "/s/"),
+    ("/a/b/../../static/", "/static/"),
+    ("/a/%2e%2e/open", "/open"),
 ])
 def test_redirects_before_any_handler(service, path, location):
     reply = service.get(path)

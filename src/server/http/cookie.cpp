@@ -1,14 +1,9 @@
 #include "server/http/cookie.h"
 
+#include "platform/ascii_text.h"
 #include "platform/time_point.h"
 
 namespace {
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 // A quoted cookie value stands for its inner text.
 std::string_view unquote(std::string_view value) {
@@ -21,12 +16,12 @@ std::string_view unquote(std::string_view value) {
 std::optional<std::string> findInLine(std::string_view line, std::string_view name) {
     while (!line.empty()) {
         size_t semi = line.find(';');
-        std::string_view part = trimBlanks(line.substr(0, semi));
+        std::string_view part = trimSpace(line.substr(0, semi));
         line = semi == std::string_view::npos ? std::string_view() : line.substr(semi + 1);
         size_t eq = part.find('=');
         if (eq == std::string_view::npos) continue;
-        if (trimBlanks(part.substr(0, eq)) == name) {
-            return std::string(unquote(trimBlanks(part.substr(eq + 1))));
+        if (trimSpace(part.substr(0, eq)) == name) {
+            return std::string(unquote(trimSpace(part.substr(eq + 1))));
         }
     }
     return std::nullopt;

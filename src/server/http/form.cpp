@@ -1,5 +1,7 @@
 #include "server/http/form.h"
 
+#include "platform/ascii_text.h"
+
 #include <boost/url/encode.hpp>
 #include <boost/url/pct_string_view.hpp>
 #include <boost/url/rfc/pchars.hpp>
@@ -21,10 +23,8 @@ std::optional<std::string> decodeComponent(std::string_view piece) {
 
 bool isURLEncodedForm(const Request& req) {
     std::string type = req.headerValue("Content-Type");
-    type = type.substr(0, type.find(';'));
-    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.pop_back();
-    while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.erase(0, 1);
-    return equalsIgnoreCase(type, "application/x-www-form-urlencoded");
+    return equalsIgnoreCase(trimSpace(std::string_view(type).substr(0, type.find(';'))),
+                            "application/x-www-form-urlencoded");
 }
 
 bool methodHasFormBody(std::string_view method) {
