@@ -73,6 +73,13 @@ DirSizeResult dirSize(const std::string& dir) {
     return result;
 }
 
+ItemContent describeContent(const LocalItem& item) {
+    if (!item.isDir) return {item.size, detectMime(item.location), {}};
+    DirSizeResult total = dirSize(item.location);
+    if (!total.error.empty()) return {0, "inode/directory", total.error};
+    return {total.size, "inode/directory", {}};
+}
+
 std::string detectMime(const std::string& location) {
     size_t dot = location.find_last_of('.');
     size_t slash = location.find_last_of('/');

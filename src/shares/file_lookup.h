@@ -33,6 +33,16 @@ struct DirSizeResult {
 // their own size and are not followed.
 DirSizeResult dirSize(const std::string& dir);
 
+struct ItemContent {
+    int64_t size = 0;
+    std::string mime;
+    std::string error;  // a directory whose size could not be summed; size is then 0
+};
+
+// Size and media type of a looked-up item: a file's own size and detected type, or the total
+// below a directory and "inode/directory".
+ItemContent describeContent(const LocalItem& item);
+
 // Media type of a local file: by extension, else by sniffing its first bytes; empty text when the
 // file cannot be opened.
 std::string detectMime(const std::string& location);

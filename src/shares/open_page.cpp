@@ -39,18 +39,10 @@ void describeLocal(OpenPageData& page, const std::string& documentRoot) {
     page.Name = item.name;
     page.IsDir = item.isDir;
     page.ModTime = item.modTime;
-    if (!item.isDir) {
-        page.Size = item.size;
-        page.Mime = detectMime(item.location);
-        return;
-    }
-    page.Mime = "inode/directory";
-    DirSizeResult total = dirSize(item.location);
-    if (total.error.empty()) {
-        page.Size = total.size;
-    } else {
-        page.Error = total.error;
-    }
+    ItemContent content = describeContent(item);
+    page.Size = content.size;
+    page.Mime = content.mime;
+    if (!content.error.empty()) page.Error = content.error;
 }
 
 }  // namespace

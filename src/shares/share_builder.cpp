@@ -23,15 +23,10 @@ std::string describeLocal(Share& share, const LocalItem& item) {
     share.Name = item.name;
     share.IsDir = item.isDir;
     share.ModTime = item.modTime;
-    if (!item.isDir) {
-        share.Size = item.size;
-        share.Mime = detectMime(item.location);
-        return {};
-    }
-    DirSizeResult total = dirSize(item.location);
-    share.Size = total.size;
-    share.Mime = kDirectoryMime;
-    return total.error;
+    ItemContent content = describeContent(item);
+    share.Size = content.size;
+    share.Mime = content.mime;
+    return content.error;
 }
 
 void describeRemote(Share& share, const OpenRequest& req) {

@@ -71,6 +71,12 @@ ReadOutcome readRequest(beast::tcp_stream& stream, asio::io_context& ioc, beast:
     if (!ec) {
         // Bodies may take as long as the client needs.
         stream.expires_never();
+        if (equalsIgnoreCase(parser.get()[http::field::expect], "100-continue")) {
+            http::response<http::empty_body> goOn{http::status::continue_, 11};
+            http::write(stream.socket(), goOn, ec);
+        }
+    }
+    if (!ec) {
         ec = runToCompletion(ioc, [&](auto handler) { http::async_read(stream, buffer, parser, handler); });
     }
     if (ec == http::error::header_limit) return {std::nullopt, 431, "request header too large"};
