@@ -27,9 +27,9 @@ std::optional<RequestTarget> parseRequestTarget(std::string_view target) {
         auto parsed = boost::urls::parse_absolute_uri(target);
         if (!parsed) return std::nullopt;
         out.scheme = std::string(parsed->scheme());
-        out.rawPath = std::string(parsed->encoded_path());
+        std::string_view path = parsed->encoded_path();
+        out.rawPath = std::string(path.empty() ? std::string_view("/") : path);
         out.rawQuery = std::string(parsed->encoded_query());
-        if (out.rawPath.empty()) out.rawPath = "/";
     }
     auto path = decodePath(out.rawPath);
     if (!path) return std::nullopt;
