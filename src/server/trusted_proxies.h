@@ -15,7 +15,6 @@ public:
     static std::optional<TrustedProxies> parse(std::string_view list, std::string& error);
 
     bool contains(const boost::asio::ip::address& peer) const;
-    bool empty() const { return networks_.empty(); }
 
 private:
     struct Network {

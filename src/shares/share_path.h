@@ -9,8 +9,6 @@
 
 // Paths of shared items and the values that open requests carry as text.
 
-inline constexpr std::string_view kDefaultDocumentRoot = "/oxaapp/document";
-
 // "http://" or "https://" at the very start, in lower case.
 bool isRemotePath(std::string_view path);
 // Where a shared path lies on disk: always under `documentRoot`, whatever form the path takes.

@@ -37,7 +37,6 @@ struct Response {
     unsigned status = 200;
     HeaderList headers;
     std::vector<BodySegment> body;
-    bool headOnly = false;  // answer to HEAD: headers describe the body, which is not sent
 
     // Replaces every field of that name.
     void setHeader(std::string_view name, std::string value);

@@ -69,7 +69,7 @@ bool writeResponse(asio::ip::tcp::socket& socket, const Response& res, bool head
     boost::system::error_code ec;
     http::write_header(socket, serializer, ec);
     if (ec) return false;
-    if (headRequest || res.headOnly || bodyForbidden(res.status)) return true;
+    if (headRequest || bodyForbidden(res.status)) return true;
     for (const auto& segment : res.body) {
         if (const auto* text = std::get_if<std::string>(&segment)) {
             asio::write(socket, asio::buffer(*text), ec);

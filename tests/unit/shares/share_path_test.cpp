@@ -8,7 +8,7 @@
 
 namespace {
 
-const std::string kRoot(kDefaultDocumentRoot);
+const std::string kRoot = "/oxaapp/document";
 
 TEST(LocalPath, StaysUnderTheDocumentRoot) {
     struct Case {
