@@ -103,6 +103,9 @@ void serveConnection(tcp protocol, int fd, const Handler& handler,
     beast::error_code ec;
     stream.socket().assign(protocol, fd, ec);
     if (ec) return;
+    // Headers and body leave in separate writes; without this, Nagle's algorithm holds the body
+    // back until the client's delayed acknowledgement of the headers (tens of milliseconds).
+    stream.socket().set_option(tcp::no_delay(true), ec);
     auto remote = stream.socket().remote_endpoint(ec);
     if (ec) return;
     const std::string peer = remote.address().to_string();

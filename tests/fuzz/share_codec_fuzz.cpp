@@ -1,0 +1,53 @@
+// sources: store/share_codec.cpp store/json_record.cpp platform/json_writer.cpp platform/time_point.cpp
+#include <cstdlib>
+#include <string_view>
+
+#include "store/share_codec.h"
+
+namespace {
+
+bool sameTime(const Time& a, const Time& b) {
+    return a == b && a.offsetSeconds == b.offsetSeconds;
+}
+
+bool sameShare(const Share& a, const Share& b) {
+    return a.ID == b.ID && a.Path == b.Path && a.Name == b.Name && a.IsDir == b.IsDir &&
+           a.Size == b.Size && sameTime(a.ModTime, b.ModTime) && a.Mime == b.Mime &&
+           sameTime(a.CreatedAt, b.CreatedAt) && a.ExpiresAt.has_value() == b.ExpiresAt.has_value() &&
+           (!a.ExpiresAt || sameTime(*a.ExpiresAt, *b.ExpiresAt)) && a.PasswordHash == b.PasswordHash &&
+           a.ZipPath == b.ZipPath && a.Disabled == b.Disabled && a.AllowDownload == b.AllowDownload;
+}
+
+bool sameShares(const ShareMap& a, const ShareMap& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.first == y.first && sameShare(x.second, y.second);
+    });
+}
+
+// Bytes that are not UTF-8 are written as U+FFFD, so only valid text keeps its bytes.
+bool allValidUTF8(const std::string& written) {
+    return written.find("\\ufffd") == std::string::npos;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    ShareMap shares;
+    if (decodeShares(text, shares)) return 0;
+
+    const std::string written = encodeShares(shares);
+    ShareMap reread;
+    if (decodeShares(written, reread)) std::abort();
+    const std::string rewritten = encodeShares(reread);
+    if (allValidUTF8(written)) {
+        if (!sameShares(shares, reread) || rewritten != written) std::abort();
+        return 0;
+    }
+    ShareMap settled;
+    if (decodeShares(rewritten, settled) || !sameShares(reread, settled) ||
+        encodeShares(settled) != rewritten) {
+        std::abort();
+    }
+    return 0;
+}
