@@ -1,6 +1,7 @@
 """Hostile or broken requests get a clean answer and never take the service down."""
 
 import socket
+import time
 
 
 def raw_exchange(service, data, read_timeout=5):
@@ -54,3 +55,18 @@ def test_keep_alive_serves_several_requests(service):
     last = b"GET /static/app.js HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"
     raw = raw_exchange(service, one + one + last)
     assert raw.count(b"HTTP/1.1 200 OK") == 3
+
+
+def test_connections_over_the_cap_are_refused_until_one_closes(start_service):
+    service = start_service(env={"OXA_MAX_CONNECTIONS": "2"})
+    idle = [socket.create_connection(("127.0.0.1", service.port)) for _ in range(2)]
+    time.sleep(0.2)
+    refused = raw_exchange(service, b"GET /static/app.js HTTP/1.1\r\nHost: x\r\n\r\n")
+    assert status_of(refused) == 503
+    idle.pop().close()
+    deadline = time.time() + 5
+    while time.time() < deadline and service.get("/static/app.js").status != 200:
+        time.sleep(0.05)
+    assert service.get("/static/app.js").status == 200
+    for sock in idle:
+        sock.close()
