@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <chrono>
+#include <system_error>
 #include <thread>
+
+#include <unistd.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -59,7 +62,12 @@ std::string HttpServer::listenAndServe() {
         }
         int fd = socket.release(ec);
         if (ec) continue;
-        std::thread([this, protocol = endpoint->protocol(), fd] { serveConnection(protocol, fd); }).detach();
+        try {
+            std::thread([this, protocol = endpoint->protocol(), fd] { serveConnection(protocol, fd); }).detach();
+        } catch (const std::system_error&) {
+            // No thread to spare: drop this connection, keep accepting.
+            ::close(fd);
+        }
     }
 }
 
@@ -67,7 +75,12 @@ void HttpServer::serveConnection(tcp protocol, int fd) {
     if (openConnections_.fetch_add(1) >= options_.maxConnections) {
         refuseConnection(protocol, fd);
     } else {
-        ::serveConnection(protocol, fd, handler_, options_.trustedProxies);
+        try {
+            ::serveConnection(protocol, fd, handler_, options_.trustedProxies);
+        } catch (const std::exception&) {
+            // Outside the handler (reading, writing) nothing is left to answer: the connection
+            // is gone with its socket, and the process goes on.
+        }
     }
     openConnections_.fetch_sub(1);
 }

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "store/share_password.h"
-#include "temp_directory.h"
+#include "../support/temp_directory.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "temp_directory.h"
+#include "../support/temp_directory.h"
 
 namespace {
 
