@@ -1,6 +1,7 @@
 #include "auth/next_path.h"
 
 #include <boost/url/encode.hpp>
+#include <boost/url/grammar/lut_chars.hpp>
 #include <boost/url/parse.hpp>
 #include <boost/url/rfc/pchars.hpp>
 #include <boost/url/url_view.hpp>
@@ -16,6 +17,9 @@ namespace {
 
 // Characters a URL reference may hold as they are, besides '%'.
 constexpr auto kReferenceChars = urls::pchars + '/' + '?' + '#';
+// Decoded path characters that would read differently when the value is followed or posted back:
+// '%' would start an escape, '?' a query and '#' a fragment.
+constexpr auto kPlainPathChars = ~urls::grammar::lut_chars("%?#");
 
 bool isControl(char c) {
     return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
@@ -42,6 +46,16 @@ std::string escapeStrayChars(std::string_view value) {
     return escaped;
 }
 
+// The decoded path as given back: still naming the same place when it is followed as a redirect,
+// and unchanged when it comes back through sanitizeNext. Blanks at its end stay escaped, since
+// the second pass would trim them.
+std::string returnedPath(std::string_view path) {
+    const size_t kept = path.find_last_not_of(' ') + 1;
+    std::string returned = urls::encode(path.substr(0, kept), kPlainPathChars);
+    for (size_t blank = kept; blank < path.size(); ++blank) returned += "%20";
+    return returned;
+}
+
 }  // namespace
 
 std::string sanitizeNext(std::string_view value) {
@@ -56,8 +70,9 @@ std::string sanitizeNext(std::string_view value) {
     // An empty authority ("///x") counts too: browsers read the next segment as the host.
     if (url.has_scheme() || url.has_authority()) return "/";
 
-    std::string path = url.path();
-    if (!isLocalPath(path)) return "/";
+    const std::string decoded = url.path();
+    if (!isLocalPath(decoded)) return "/";
+    std::string path = returnedPath(decoded);
     if (url.has_query() && !url.encoded_query().empty()) {
         path += "?";
         path += url.encoded_query();

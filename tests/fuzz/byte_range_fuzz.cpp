@@ -1,4 +1,6 @@
 // sources: server/http/byte_range.cpp server/http/request.cpp platform/ascii_text.cpp platform/hex.cpp
+// seed: bytes=0-499, -500 ,9500-,,1-1\x00\x00\x10\x01
+// seed: bytes=18446744073709551615-18446744073709551616\xff\xff\xff\xff\xff\xff\xff\xff\x03
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>

@@ -1,4 +1,6 @@
 // sources: auth/next_path.cpp server/http/form.cpp server/http/request.cpp platform/ascii_text.cpp
+// seed: /open?path=%2Fa%20b&x=%2B#top
+// seed: //evil.example/%2F%5C
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>

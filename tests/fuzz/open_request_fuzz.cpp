@@ -1,4 +1,7 @@
 // sources: shares/open_request.cpp shares/open_request_json.cpp shares/expiration.cpp shares/share_path.cpp server/http/form.cpp server/http/request.cpp platform/clean_path.cpp platform/ascii_text.cpp platform/time_point.cpp
+// seed: {"path":"/docs/a","password":"abc","expire_value":3,"expire_unit":" Days ","name":"n","size":5,"ModTime":"2024-03-05T14:07:09Z","mime":"text/plain","is_dir":true,"allow_download":false}\x01
+// seed: {"PATH":"/a","expire_hours":87600,"EXPIRE_UNIT":"months","expire_value":120} trailing\x01
+// seed: path=x\&path=%2Fdocs%2Fa+b&password=abc&expire_value=2&expire_unit=months&expire_hours=5&size=-3&mod_time=2024-03-05T14:07:09Z&is_dir=yes&allow_download=0\x00
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>

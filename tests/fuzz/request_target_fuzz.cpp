@@ -1,4 +1,7 @@
 // sources: server/http/request_target.cpp
+// seed: /a%20b/c?x=1&y=|{}
+// seed: http://user@[::1]:8080/p%2Fq?x=%41#frag
+// seed: https://example.com
 #include <cstdlib>
 #include <string_view>
 

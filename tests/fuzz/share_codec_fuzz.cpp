@@ -1,4 +1,6 @@
 // sources: store/share_codec.cpp store/json_record.cpp platform/json_writer.cpp platform/time_point.cpp
+// seed: {"shares":{"0123456789abcdef0123":{"id":"0123456789abcdef0123","path":"/docs/a b.txt","name":"a b.txt","is_dir":false,"size":42,"mod_time":"2024-03-05T14:07:09.5+08:00","mime":"text/plain","created_at":"2024-03-05T06:07:09Z","expires_at":"2024-04-05T06:07:09.123456789-05:30","password_hash":"ab","zip_path":"/z.zip","disabled":true,"allow_download":false}}}
+// seed: {"shares":{"x":{"id":"x","path":"https://h/a%20b","size":-1,"mod_time":"0001-01-01T00:00:00Z","created_at":"9999-12-31T23:59:59.999999999+23:59","expires_at":null,"allow_download":null},"y":null}}
 #include <cstdlib>
 #include <string_view>
 

@@ -1,4 +1,9 @@
 // sources: platform/time_point.cpp
+// seed: 2024-03-05T14:07:09.123456789+08:00
+// seed: 0001-01-01t00:00:00z
+// seed: Sun, 06 Nov 1994 08:49:37 GMT
+// seed: Sunday, 06-Nov-94 08:49:37 GMT
+// seed: Sun Nov  6 08:49:37 1994
 #include <cstdlib>
 #include <string_view>
 

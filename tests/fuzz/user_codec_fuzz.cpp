@@ -1,4 +1,6 @@
 // sources: store/user_codec.cpp store/json_record.cpp platform/json_writer.cpp platform/time_point.cpp
+// seed: {"users":{"alice":{"username":"alice","password_hash":"$2a$10$abc","created_at":"2024-03-05T14:07:09.25+08:00"},"bob":null}}
+// seed: {"users":{"\u00e9\u003c":{"username":"x","created_at":"0001-01-01T00:00:00-00:01"}}}
 #include <cstdlib>
 #include <string_view>
 

@@ -40,6 +40,11 @@ TEST(SanitizeNext, KeepsOnlyPathsOnThisService) {
         {"/docs/%E4%B8%AD", "/docs/中"},
         {"//[::1]/a", "/"},
         {"/ /x", "/ /x"},
+        {"/a%3Fb", "/a%3Fb"},
+        {"/a%23b", "/a%23b"},
+        {"/%25zz", "/%25zz"},
+        {"/a%20", "/a%20"},
+        {"/a #x", "/a%20"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sanitizeNext(c.next), c.want) << "next=" << c.next;
@@ -48,7 +53,8 @@ TEST(SanitizeNext, KeepsOnlyPathsOnThisService) {
 
 TEST(SanitizeNext, GivesTheSameAnswerTwice) {
     // The login page keeps the sanitised value in its form, which posts it back.
-    for (const char* next : {"/a%20b?x=%20", "/docs/%E4%B8%AD", "/a%3Fb", "/%2Fx", "/ %2Fx"}) {
+    for (const char* next : {"/a%20b?x=%20", "/docs/%E4%B8%AD", "/a%3Fb", "/%2Fx", "/ %2Fx", "/a%23b",
+                             "/%25zz", "/a%3F#x", "/a%20", "/a #x"}) {
         const std::string once = sanitizeNext(next);
         EXPECT_EQ(sanitizeNext(once), once) << next;
     }
