@@ -57,16 +57,40 @@ def test_keep_alive_serves_several_requests(service):
     assert raw.count(b"HTTP/1.1 200 OK") == 3
 
 
+def eventually(probe, want, seconds=10):
+    """The probe's answers until it gives `want` or time runs out; the last answer."""
+    deadline = time.time() + seconds
+    status = probe()
+    while status != want and time.time() < deadline:
+        time.sleep(0.05)
+        status = probe()
+    return status
+
+
+def open_idle_connection(service, seconds=10):
+    """A connection the service keeps open; one that was answered 503 (the harness's own start-up
+    probe may still hold a slot for a moment) is replaced."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        sock = socket.create_connection(("127.0.0.1", service.port))
+        sock.settimeout(0.3)
+        try:
+            sock.recv(1)
+        except socket.timeout:
+            return sock
+        sock.close()
+        time.sleep(0.05)
+    raise AssertionError("no connection was kept open")
+
+
 def test_connections_over_the_cap_are_refused_until_one_closes(start_service):
     service = start_service(env={"OXA_MAX_CONNECTIONS": "2"})
-    idle = [socket.create_connection(("127.0.0.1", service.port)) for _ in range(2)]
-    time.sleep(0.2)
-    refused = raw_exchange(service, b"GET /static/app.js HTTP/1.1\r\nHost: x\r\n\r\n")
-    assert status_of(refused) == 503
+    idle = [open_idle_connection(service) for _ in range(2)]
+    probe = lambda: status_of(raw_exchange(
+        service, b"GET /static/app.js HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"))
+    # Connection threads start and end a moment after the sockets do.
+    assert eventually(probe, 503) == 503
     idle.pop().close()
-    deadline = time.time() + 5
-    while time.time() < deadline and service.get("/static/app.js").status != 200:
-        time.sleep(0.05)
-    assert service.get("/static/app.js").status == 200
+    assert eventually(probe, 200) == 200
     for sock in idle:
         sock.close()
