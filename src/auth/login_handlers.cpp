@@ -24,7 +24,7 @@ void Server::handleLogin(Response& res, const Request& req) const {
     if (req.method == "GET") {
         auto query = queryValues(req);
         renderLoginPage(res, req, sanitizeNext(firstValue(query, "next")),
-                        loginErrorMessage(trimSpace(firstValue(query, "error"))), "");
+                        loginErrorMessage(firstValue(query, "error")), "");
         return;
     }
     if (req.method != "POST") {

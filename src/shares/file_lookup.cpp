@@ -5,12 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "platform/media_type.h"
+#include "platform/system_error.h"
 #include "shares/share_path.h"
 
 namespace {
@@ -27,16 +26,16 @@ struct DirCloser {
 // Adds the sizes below `dir` to `total`; the first error's text, or empty text.
 std::string addSizesBelow(const std::string& dir, int64_t& total) {
     std::unique_ptr<DIR, DirCloser> handle(::opendir(dir.c_str()));
-    if (!handle) return fileError("open", dir, errno);
+    if (!handle) return systemError("open", dir, errno);
     while (true) {
         errno = 0;
         dirent* entry = ::readdir(handle.get());
-        if (!entry) return errno == 0 ? std::string() : fileError("readdirent", dir, errno);
+        if (!entry) return errno == 0 ? std::string() : systemError("readdirent", dir, errno);
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         std::string child = dir + "/" + name;
         struct stat st {};
-        if (::lstat(child.c_str(), &st) != 0) return fileError("lstat", child, errno);
+        if (::lstat(child.c_str(), &st) != 0) return systemError("lstat", child, errno);
         if (!S_ISDIR(st.st_mode)) {
             total += static_cast<int64_t>(st.st_size);
             continue;
@@ -47,17 +46,11 @@ std::string addSizesBelow(const std::string& dir, int64_t& total) {
 
 }  // namespace
 
-std::string fileError(const std::string& op, const std::string& path, int error) {
-    std::string reason = std::strerror(error);
-    if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-    return op + " " + path + ": " + reason;
-}
-
 LocalItemResult lookupLocalItem(const std::string& path, const std::string& documentRoot) {
     std::string location = localPath(path, documentRoot);
     struct stat st {};
-    if (location.empty()) return {std::nullopt, fileError("stat", path, ENOENT)};
-    if (::stat(location.c_str(), &st) != 0) return {std::nullopt, fileError("stat", location, errno)};
+    if (location.empty()) return {std::nullopt, systemError("stat", path, ENOENT)};
+    if (::stat(location.c_str(), &st) != 0) return {std::nullopt, systemError("stat", location, errno)};
     LocalItem item;
     item.location = location;
     item.name = baseName(location);

@@ -46,6 +46,3 @@ ItemContent describeContent(const LocalItem& item);
 // Media type of a local file: by extension, else by sniffing its first bytes; empty text when the
 // file cannot be opened.
 std::string detectMime(const std::string& location);
-
-// "<op> <path>: <reason>" with the system's reason for errno, in lower case.
-std::string fileError(const std::string& op, const std::string& path, int error);

@@ -1,24 +1,15 @@
 #include "store/json_file.h"
 
+#include "platform/system_error.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <system_error>
 
 namespace {
-
-// "open /x/var/shares.json: permission denied"
-std::string systemError(std::string_view operation, const std::string& path, int code) {
-    std::string reason = std::generic_category().message(code);
-    if (!reason.empty()) {
-        reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-    }
-    return std::string(operation) + " " + path + ": " + reason;
-}
 
 std::optional<std::string> readAll(int fd, const std::string& path, std::string& out) {
     char buffer[64 * 1024];
